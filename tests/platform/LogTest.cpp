@@ -27,7 +27,7 @@ struct LogTest : testing::Test {
 TEST_F(LogTest, KeepsThreeStarts) {
     LogLine("before any start");
     for (const char* start : {"first", "second", "third", "fourth"}) {
-        BeginLog(StateFolder());
+        BeginLog(LogFolder());
         LogLine(start);
     }
     EXPECT_EQ(Log() + Log("klnupdt.1.log") + Log("klnupdt.2.log"), "fourth\nthird\nsecond\n");
@@ -43,36 +43,37 @@ TEST_F(LogTest, WhatIsWrittenIsOneHarmlessLine) {
         {"GET http://user:pass@host/a@b", "GET http://***@host/a@b"},
         {"from https:\\\\u@p@host:8080 to http://host/x and ftp://only@",
          "from https:\\\\***@host:8080 to http://host/x and ftp://***@"},
+        {"server http://me:my word@host/files, a@b", "server http://***@host/files, a@b"},
         {"C:\\KORLAN\\a@b, mail@host", "C:\\KORLAN\\a@b, mail@host"},
         {std::string(5000, 'x'), std::string(4096, 'x')},
     };
     for (const auto& [text, written] : lines) {
-        BeginLog(StateFolder());
+        BeginLog(LogFolder());
         LogLine(text);
         EXPECT_EQ(Log(), written + "\n");
     }
-    BeginLog(StateFolder());
+    BeginLog(LogFolder());
     LogTrapped("Update", RuntimeError(53, "File not found"));
     LogTrapped("Update", RuntimeError(kErrDeliberateAbort));
-    EXPECT_EQ(Log(), "error 53 in Update: File not found\nerror 9999 in Update, raised by the program itself\n");
+    EXPECT_EQ(Log(), "error 53 in Update: File not found\nerror 9999 in Update: raised by the program itself\n");
 }
 
 TEST_F(LogTest, IsNobodysErrorAndNeverGrowsOn) {
-    BeginLog(StateFolder());
+    BeginLog(LogFolder());
     for (int i = 0; i < 3000; ++i) LogLine(std::string(1000, 'x'));
     EXPECT_LT(std::filesystem::file_size(drive.Top() / "state" / "korlan" / "klnupdt.log"), (1U << 20) + 100);
     EXPECT_TRUE(Log().ends_with("x\nThe log is full.\n"));
 
     std::filesystem::remove_all(drive.Top() / "state");
     std::ofstream(drive.Top() / "state") << "a file in the folder's place";
-    for (const std::string& folder : {StateFolder(), std::string("/proc/none"), std::string()}) {
+    for (const std::string& folder : {LogFolder(), std::string("/proc/none"), std::string()}) {
         BeginLog(folder);
         LogLine("lost");
     }
     const test::ScopedVariable full("XDG_STATE_HOME", (drive.Top() / "other").string());
     std::filesystem::create_directories(drive.Top() / "other" / "korlan" / "klnupdt.log" / "folder");
     std::filesystem::create_directories(drive.Top() / "other" / "korlan" / "klnupdt.1.log" / "folder");
-    BeginLog(StateFolder());
+    BeginLog(LogFolder());
     LogLine("lost");
 }
 

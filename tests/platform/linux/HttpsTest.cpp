@@ -1,5 +1,6 @@
 // Transport beyond plain loopback: certificates, made here by an issuer of our own; proxies; the other address family.
 #include "platform/Http.h"
+#include "platform/Log.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/TempFolder.h"
 
@@ -96,14 +97,28 @@ TEST(Https, IsAnsweredByWhoeverItsCertificateNamesAndNeverGoesOnInThePlain) {
     EXPECT_EQ(Answered(server.Url() + "/a"), "") << "an issuer that the system does not know";
 }
 
-TEST(HttpRoutes, GoThroughTheProxyOfTheEnvironmentButForItsExceptions) {
+TEST(HttpRoutes, GoThroughTheProxyOfTheEnvironmentButForItsExceptionsAndTellNobodyItsPassword) {
+    const TempDrive drive;
+    BeginLog(LogFolder());
     HttpServer proxy, direct;
     proxy.Answer("http://away.test/a", {.body = "x"});
     direct.Answer("/a", {.body = "x"});
-    const ScopedVariable used("http_proxy", proxy.Url()), except("no_proxy", "other.test,127.0.0.1");
+    const auto withPassword = [](const std::string& url) { return "http://me:word@" + url.substr(7); };
+    const ScopedVariable used("http_proxy", withPassword(proxy.Url())), except("no_proxy", "other.test,127.0.0.1");
     EXPECT_EQ(Answered("http://away.test/a"), "sessionprobe");
-    EXPECT_EQ(Answered(direct.Url("/a")), "sessionprobe");
+    EXPECT_EQ(Answered(withPassword(direct.Url("/a"))), "sessionprobe");
     EXPECT_EQ(proxy.Targets().size(), 2u);
+    for (const HttpServer* server : {&proxy, &direct})
+        for (const HttpRequest& request : server->Requests())
+            EXPECT_THAT(request.head, testing::HasSubstr("Authorization: Basic bWU6d29yZA=="));
+    {
+        const ScopedVariable gone("http_proxy", "http://me:word@127.0.0.1:1");
+        EXPECT_EQ(Answered("http://away.test/a"), "");
+    }
+    std::ifstream log(drive.Top() / "state" / "korlan" / "klnupdt.log");
+    const std::string text(std::istreambuf_iterator<char>(log), {});
+    EXPECT_THAT(text, testing::HasSubstr("http://***@127.0.0.1"));
+    EXPECT_THAT(text, testing::Not(testing::ContainsRegex("me:|word|bWU6")));
 }
 
 TEST(HttpRoutes, ReachTheOtherAddressFamily) {
